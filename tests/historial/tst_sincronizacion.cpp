@@ -1,0 +1,298 @@
+// Two application folders standing for two machines, synced through a bare repository on disk
+// (file://), through the real windows: both end with the same files, merged script by script.
+#include "Maquina.h"
+#include "ui/frmCategoria.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+const QVector<Script> kMenus{Rec("a", "1"), Rec("b", "2")};
+const QVector<Script> kOtra{Rec("o", "1")};
+
+// A bare repository in a folder of its own, and its address.
+struct Remoto {
+    QTemporaryDir dir;
+    QString url;
+    Remoto() {
+        QVERIFY(git::Repositorio::CrearRemoto(dir.filePath("biblioteca.git")));
+        url = QUrl::fromLocalFile(dir.filePath("biblioteca.git")).toString();
+    }
+};
+
+// The folder's category files and their bytes.
+QMap<QString, QByteArray> Archivos(const Maquina &m) {
+    QMap<QString, QByteArray> r;
+    for (const QString &a : m.archivos())
+        r.insert(a, ayudas::LeerBytes(m.categorias() + '/' + a));
+    return r;
+}
+
+void Renombrar(Maquina &m, const QString &viejo, const QString &nuevo) {
+    m.seleccionarCategoria(viejo);
+    m.w->mnuRenombrar->trigger();
+    auto editor = [&] { return qobject_cast<QLineEdit *>(m.w->lstCat->indexWidget(m.w->lstCat->currentIndex())); };
+    QTRY_VERIFY(editor());
+    editor()->selectAll();
+    QTest::keyClicks(editor(), nuevo);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTRY_VERIFY(QFile::exists(m.c.estado.rutaCategoria(nuevo)));
+    m.esperar();
+}
+
+void AgregarCategoria(Maquina &m, const QString &nombre) {
+    ayudas::AlAbrirseModal([nombre](QWidget *w) {
+        auto *d = qobject_cast<frmCategoria *>(w);
+        QVERIFY(d);
+        d->txtACat->setText(nombre);
+        d->cmdAceptar->click();
+    });
+    m.w->mnuAgregar->trigger();
+    m.esperar();
+}
+
+// Opens the category, changes a script's code and saves.
+void Editar(Maquina &m, const QString &categoria, const QString &script, const QString &codigo) {
+    m.abrir(categoria);
+    m.editar(script, codigo);
+    m.guardar();
+}
+
+void EliminarScript(Maquina &m, const QString &categoria, const QString &script) {
+    m.abrir(categoria);
+    m.eliminarScript(script);
+    m.guardar();
+}
+
+enum Caso { Distintos, MismoScript, EliminadoYCambiado, AgregadaYEliminada, CategoriaEliminadaYCambiada, Renombrada };
+
+// Both machines' edits for a case: A's first, then B's.
+void Editar(Caso caso, Maquina &a, Maquina &b) {
+    switch (caso) {
+    case Distintos:
+        Editar(a, "Menus", "a", "1A");
+        Editar(b, "Menus", "b", "2B");
+        break;
+    case MismoScript:
+        Editar(a, "Menus", "a", "1A");
+        Editar(b, "Menus", "a", "1B");
+        break;
+    case EliminadoYCambiado:
+        EliminarScript(a, "Menus", "a");
+        Editar(b, "Menus", "a", "1B");
+        break;
+    case AgregadaYEliminada:
+        AgregarCategoria(a, "Nueva");
+        b.eliminarCategoria("Otra");
+        break;
+    case CategoriaEliminadaYCambiada:
+        Editar(a, "Otra", "o", "1A");
+        b.eliminarCategoria("Otra");
+        break;
+    case Renombrada:
+        Renombrar(a, "Menus", "Comidas");
+        Editar(b, "Menus", "b", "2B");
+        break;
+    }
+}
+
+// A's library sent to an empty remote and received by B, whose folder starts empty.
+struct DosEquipos {
+    Remoto remoto;
+    Maquina a{{{"Menus", kMenus}, {"Otra", kOtra}}, remoto.url};
+    Maquina b{{}, remoto.url};
+    DosEquipos() {
+        QVERIFY(a.sincronizar().ok);
+        QVERIFY(b.sincronizar().ok);
+    }
+};
+} // namespace
+
+class PruebaSincronizacion : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QCOMPARE(QApplication::activeModalWidget(), nullptr); }
+
+    void laPrimeraSincronizacionLlevaTodo() {
+        DosEquipos e;
+        QCOMPARE(Archivos(e.b), Archivos(e.a));
+        QCOMPARE(e.b.bytes("Menus"), Bytes(kMenus));
+        QVERIFY(ayudas::Buscar(e.b.w->lstCat, "Menus")); // the window lists what came
+    }
+
+    void ambosEquiposQuedanConLoCombinado_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QStringList>("categorias");
+        QTest::addColumn<QList<QByteArray>>("bytes");
+        QTest::newRow("scripts distintos") << int(Distintos) << QStringList{"Menus.rtn", "Otra.rtn"}
+                                           << QList<QByteArray>{Bytes({Rec("a", "1A"), Rec("b", "2B")}), Bytes(kOtra)};
+        QTest::newRow("el mismo script en los dos")
+            << int(MismoScript) << QStringList{"Menus.rtn", "Otra.rtn"}
+            << QList<QByteArray>{Bytes({Rec("a", "1B"), Rec("a (otra copia)", "1A"), Rec("b", "2")}), Bytes(kOtra)};
+        QTest::newRow("eliminado en uno y cambiado en el otro")
+            << int(EliminadoYCambiado) << QStringList{"Menus.rtn", "Otra.rtn"}
+            << QList<QByteArray>{Bytes({Rec("a", "1B"), Rec("b", "2")}), Bytes(kOtra)};
+        QTest::newRow("categoría agregada en uno y otra eliminada en el otro")
+            << int(AgregadaYEliminada) << QStringList{"Menus.rtn", "Nueva.rtn"}
+            << QList<QByteArray>{Bytes(kMenus), QByteArray()};
+        QTest::newRow("categoría cambiada en uno y eliminada en el otro")
+            << int(CategoriaEliminadaYCambiada) << QStringList{"Menus.rtn", "Otra.rtn"}
+            << QList<QByteArray>{Bytes(kMenus), Bytes({Rec("o", "1A")})};
+        QTest::newRow("renombrada en uno y cambiada en el otro")
+            << int(Renombrada) << QStringList{"Comidas.rtn", "Otra.rtn"}
+            << QList<QByteArray>{Bytes({Rec("a", "1"), Rec("b", "2B")}), Bytes(kOtra)};
+    }
+    void ambosEquiposQuedanConLoCombinado() {
+        QFETCH(int, caso);
+        QFETCH(QStringList, categorias);
+        QFETCH(QList<QByteArray>, bytes);
+        DosEquipos e;
+        Editar(Caso(caso), e.a, e.b);
+        QVERIFY(e.a.sincronizar().ok);
+        QVERIFY(e.b.sincronizar().ok);
+        QVERIFY(e.a.sincronizar().ok);
+        QMap<QString, QByteArray> esperado;
+        for (int i = 0; i < categorias.size(); ++i)
+            esperado.insert(categorias[i], bytes[i]);
+        QCOMPARE(Archivos(e.a), esperado);
+        QCOMPARE(Archivos(e.b), esperado);
+        QStringList listadas; // the window lists what the folder now holds
+        for (const QString &t : ayudas::Textos(e.b.w->lstCat))
+            listadas << t + ".rtn";
+        QCOMPARE(listadas, e.b.archivos());
+    }
+
+    // The summary of the machine that merged says what it received and what it kept twice.
+    void resumenDeUnScriptCambiadoEnLosDos() {
+        DosEquipos e;
+        Editar(MismoScript, e.a, e.b);
+        QVERIFY(e.a.sincronizar().ok);
+        ayudas::Mensaje resumen;
+        e.b.sincronizar(&resumen);
+        QCOMPARE(resumen.icono, QMessageBox::Information);
+        QCOMPARE(resumen.texto,
+                 QStringLiteral("Sincronización terminada con %1.\n\n"
+                                "Recibido:\n• Menus: 1 script agregado\n\n"
+                                "Enviado:\n• Menus: 1 script agregado, 1 modificado\n\n"
+                                "Atención:\n• Menus: el script «a» se cambió en los dos equipos; se conservan las "
+                                "dos versiones (la del otro equipo como «a (otra copia)»).")
+                     .arg(e.remoto.url));
+    }
+
+    // The open category shows what the sync wrote into its file.
+    void laCategoriaAbiertaMuestraLoRecibido() {
+        DosEquipos e;
+        Editar(e.a, "Menus", "b", "2A");
+        QVERIFY(e.a.sincronizar().ok);
+        e.b.abrir("Menus");
+        QVERIFY(e.b.sincronizar().ok);
+        QCOMPARE(e.b.w->categoriaAbierta(), QStringLiteral("Menus"));
+        QCOMPARE(vista::Campo(ayudas::Buscar(e.b.w->lstScripts, "b"), vista::ColCodigo), QStringLiteral("2A"));
+    }
+
+    // The sync's steps are told in the status bar while it runs, and the bar is left at rest.
+    void avanceEnLaBarraDeEstado() {
+        DosEquipos e;
+        Editar(e.a, "Menus", "b", "2A");
+        QSignalSpy avisos(e.a.w->barEstado, &QStatusBar::messageChanged);
+        QVERIFY(e.a.sincronizar().ok);
+        QStringList pasos;
+        for (const QList<QVariant> &a : avisos)
+            pasos << a.first().toString().section(QLatin1Char(' '), 0, 1);
+        pasos.removeDuplicates();
+        QCOMPARE(pasos, (QStringList{"Sincronizar: preparando", "Sincronizar: conectando", "Sincronizar: combinando",
+                                     "Sincronizar: enviando", ""}));
+        QCOMPARE(e.a.w->barEstado->currentMessage(), QString());
+    }
+
+    // What is only in the window is offered for saving first, and then sent.
+    void preguntaGuardarAntesDeSincronizar() {
+        DosEquipos e;
+        e.a.abrir("Menus");
+        e.a.editar("a", "sin guardar");
+        QVERIFY(e.a.sincronizar().ok);
+        QVERIFY(!e.a.c.estado.sesion.HayCambios());
+        QVERIFY(e.b.sincronizar().ok);
+        QCOMPARE(e.b.bytes("Menus"), Bytes({Rec("a", "sin guardar"), Rec("b", "2")}));
+    }
+
+    void remotoInalcanzableNoCambiaNada_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("carpeta que no existe") << QStringLiteral("file:///no/existe/biblioteca.git")
+                                               << QStringLiteral("no hay un repositorio en esa dirección");
+        QTest::newRow("servidor que no responde") << QStringLiteral("http://127.0.0.1:1/biblioteca.git")
+                                                  << QStringLiteral("no hay conexión con el servidor");
+        QTest::newRow("ssh sin servidor") << QStringLiteral("ssh://rutinero@127.0.0.1:1/biblioteca.git")
+                                          << QStringLiteral("no hay conexión con el servidor");
+    }
+    void remotoInalcanzableNoCambiaNada() {
+        QFETCH(QString, url);
+        QFETCH(QString, motivo);
+        Maquina m({{"Menus", kMenus}, {"Otra", kOtra}}, url);
+        Editar(m, "Menus", "a", "local");
+        const auto antes = Archivos(m);
+        const QStringList versiones = m.mensajes();
+        ayudas::Mensaje resumen;
+        const git::Informe informe = m.sincronizar(&resumen);
+        QVERIFY(!informe.ok);
+        QCOMPARE(resumen.icono, QMessageBox::Warning);
+        QVERIFY2(resumen.texto.startsWith(QStringLiteral("No se pudo sincronizar.\n\nNo se pudo conectar con el "
+                                                         "repositorio remoto %1: %2 (")
+                                              .arg(url, motivo)),
+                 qPrintable(resumen.texto));
+        QVERIFY2(resumen.texto.endsWith(QStringLiteral(". No se ha cambiado nada.")), qPrintable(resumen.texto));
+        QCOMPARE(Archivos(m), antes);
+        QCOMPARE(m.mensajes(), versiones);
+        QVERIFY(m.w->menuBar()->isEnabled()); // the window works again
+    }
+
+    // With no address set, the command asks for one; cancelled, nothing happens.
+    void sinDireccionPideUna() {
+        Maquina m({{"Menus", kMenus}});
+        bool visto = false;
+        ayudas::AlAbrirseModal([&](QWidget *w) {
+            visto = w->objectName() == QLatin1String("frmSincronizar");
+            w->close();
+        });
+        m.w->mnuSincronizar->trigger();
+        QVERIFY(visto);
+        QVERIFY(!m.versiones().sincronizando());
+    }
+
+    // A folder that holds nothing becomes the shared repository; a password is never stored.
+    void configurarLaDireccion() {
+        Maquina m({{"Menus", kMenus}}, {}, 1);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath("compartida.git");
+        auto configurar = [&](const QString &texto, QMessageBox::StandardButton respuesta, ayudas::Mensaje *visto) {
+            ayudas::AlAbrirseModal([=](QWidget *w) {
+                auto *le = w->findChild<QLineEdit *>("txtRemoto");
+                QVERIFY(le);
+                le->setText(texto);
+                ayudas::ContestarMensaje(respuesta, visto);
+                w->findChild<QPushButton *>("cmdAceptar")->click();
+                if (w->isVisible())
+                    w->close();
+            });
+            m.w->mnuSincronizarConfig->trigger();
+        };
+        ayudas::Mensaje clave, crear;
+        configurar("https://ana:secreta@servidor/biblioteca.git", QMessageBox::Ok, &clave);
+        QCOMPARE(clave.texto, QStringLiteral("La dirección no debe llevar la clave: se pide en cada sincronización "
+                                             "y nunca se guarda."));
+        QVERIFY(m.c.estado.Remoto.isEmpty());
+        configurar(carpeta, QMessageBox::Yes, &crear);
+        QVERIFY(crear.visto);
+        QCOMPARE(m.c.estado.Remoto, carpeta);
+        QVERIFY(QFileInfo(carpeta + "/HEAD").isFile()); // a bare repository
+        QVERIFY(m.sincronizar().ok);
+    }
+};
+
+QTEST_MAIN(PruebaSincronizacion)
+#include "tst_sincronizacion.moc"
