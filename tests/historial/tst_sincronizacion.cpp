@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+using ayudas::ui;
+
 namespace {
 const QVector<Script> kMenus{Rec("a", "1"), Rec("b", "2")};
 const QVector<Script> kOtra{Rec("o", "1")};
@@ -34,8 +36,10 @@ QMap<QString, QByteArray> Archivos(const Maquina &m) {
 
 void Renombrar(Maquina &m, const QString &viejo, const QString &nuevo) {
     m.seleccionarCategoria(viejo);
-    m.w->mnuRenombrar->trigger();
-    auto editor = [&] { return qobject_cast<QLineEdit *>(m.w->lstCat->indexWidget(m.w->lstCat->currentIndex())); };
+    ui(m.w)->mnuRenombrar->trigger();
+    auto editor = [&] {
+        return qobject_cast<QLineEdit *>(ui(m.w)->lstCat->indexWidget(ui(m.w)->lstCat->currentIndex()));
+    };
     QTRY_VERIFY(editor());
     editor()->selectAll();
     QTest::keyClicks(editor(), nuevo);
@@ -51,7 +55,7 @@ void AgregarCategoria(Maquina &m, const QString &nombre) {
         d->txtACat->setText(nombre);
         d->cmdAceptar->click();
     });
-    m.w->mnuAgregar->trigger();
+    ui(m.w)->mnuAgregar->trigger();
     m.esperar();
 }
 
@@ -121,7 +125,7 @@ private slots:
         DosEquipos e;
         QCOMPARE(Archivos(e.b), Archivos(e.a));
         QCOMPARE(e.b.bytes("Menus"), Bytes(kMenus));
-        QVERIFY(ayudas::Buscar(e.b.w->lstCat, "Menus")); // the window lists what came
+        QVERIFY(ayudas::Buscar(ui(e.b.w)->lstCat, "Menus")); // the window lists what came
     }
 
     void ambosEquiposQuedanConLoCombinado_data() {
@@ -161,7 +165,7 @@ private slots:
         QCOMPARE(Archivos(e.a), esperado);
         QCOMPARE(Archivos(e.b), esperado);
         QStringList listadas; // the window lists what the folder now holds
-        for (const QString &t : ayudas::Textos(e.b.w->lstCat))
+        for (const QString &t : ayudas::Textos(ui(e.b.w)->lstCat))
             listadas << t + ".rtn";
         QCOMPARE(listadas, e.b.archivos());
     }
@@ -191,14 +195,15 @@ private slots:
         e.b.abrir("Menus");
         QVERIFY(e.b.sincronizar().ok);
         QCOMPARE(e.b.w->categoriaAbierta(), QStringLiteral("Menus"));
-        QCOMPARE(vista::Campo(ayudas::Buscar(e.b.w->lstScripts, "b"), vista::ColCodigo), QStringLiteral("2A"));
+        QCOMPARE(vista::Campo(ayudas::Buscar(ui(e.b.w)->lstScripts, "b"), vista::ColCodigo),
+                 QStringLiteral("2A"));
     }
 
     // The sync's steps are told in the status bar while it runs, and the bar is left at rest.
     void avanceEnLaBarraDeEstado() {
         DosEquipos e;
         Editar(e.a, "Menus", "b", "2A");
-        QSignalSpy avisos(e.a.w->barEstado, &QStatusBar::messageChanged);
+        QSignalSpy avisos(ui(e.a.w)->barEstado, &QStatusBar::messageChanged);
         QVERIFY(e.a.sincronizar().ok);
         QStringList pasos;
         for (const QList<QVariant> &a : avisos)
@@ -206,7 +211,7 @@ private slots:
         pasos.removeDuplicates();
         QCOMPARE(pasos, (QStringList{"Sincronizar: preparando", "Sincronizar: conectando", "Sincronizar: combinando",
                                      "Sincronizar: enviando", ""}));
-        QCOMPARE(e.a.w->barEstado->currentMessage(), QString());
+        QCOMPARE(ui(e.a.w)->barEstado->currentMessage(), QString());
     }
 
     // What is only in the window is offered for saving first, and then sent.
@@ -259,7 +264,7 @@ private slots:
             visto = w->objectName() == QLatin1String("frmSincronizar");
             w->close();
         });
-        m.w->mnuSincronizar->trigger();
+        ui(m.w)->mnuSincronizar->trigger();
         QVERIFY(visto);
         QVERIFY(!m.versiones().sincronizando());
     }
@@ -279,7 +284,7 @@ private slots:
                 if (w->isVisible())
                     w->close();
             });
-            m.w->mnuSincronizarConfig->trigger();
+            ui(m.w)->mnuSincronizarConfig->trigger();
         };
         ayudas::Mensaje clave, crear;
         configurar("https://ana:secreta@servidor/biblioteca.git", QMessageBox::Ok, &clave);
